@@ -98,6 +98,36 @@ QJsonObject RunJson(const CProvisionRecord::Run& r, bool values) {
     return o;
 }
 
+// RunJson's keys, for the manual page and the tests.
+CJsonShape RunShape(bool values) {
+    const auto f = [](const char* path, const char* type, const char* text = "") {
+        return CJsonField{QLatin1String(path), QLatin1String(type), QLatin1String(text)};
+    };
+    CJsonShape shape = {
+        f("[]", "object", "one per run"),
+        f("[].printer", "string", "the printer's record name"),
+        f("[].port", "string"),
+        f("[].serial", "string", "the adapter's USB serial number"),
+        f("[].address", "string", "the radio module's address"),
+        f("[].firmware", "string"),
+        f("[].recipe", "string"),
+        f("[].hash", "string", "of the recipe, its values and files"),
+        f("[].station", "string", "the computer that ran it"),
+        f("[].started", "string", "UTC, ISO 8601"),
+        f("[].finished", "string", "UTC, ISO 8601; empty while running"),
+        f("[].verdict", "string", "done, failed, skipped, interrupted"),
+        f("[].steps", "array"),
+        f("[].steps[]", "object"),
+        f("[].steps[].do", "string", "the step's kind"),
+        f("[].steps[].verdict", "string"),
+        f("[].steps[].seconds", "number"),
+        f("[].steps[].message", "string"),
+    };
+    if (values)
+        shape.append(f("[].steps[].values", "map", "what the step wrote, secrets masked"));
+    return shape;
+}
+
 void PrintTable(QTextStream& out, const QList<QStringList>& rows) {
     if (rows.isEmpty())
         return;
@@ -240,7 +270,7 @@ std::vector<CCliCommand> RecordCommands() {
     const QString where = QStringLiteral(
         "--record FILE, sqlite:FILE or postgresql://user:password@host:port/database\n"
         "(default: the SQLite file in the user's data folder that provision writes).\n");
-    return {
+    std::vector<CCliCommand> rows = {
         {QStringLiteral("record list"),
          QStringLiteral("[--since DATE] [--recipe NAME] [--json|--csv] [--record R]"),
          QStringLiteral("List the provisioning record: one line per printer\n"
@@ -274,4 +304,7 @@ std::vector<CCliCommand> RecordCommands() {
          {QStringLiteral(
              "kvuctl record show /dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0")}},
     };
+    rows[0].json = RunShape(false);
+    rows[1].json = RunShape(true);
+    return rows;
 }
